@@ -38,6 +38,7 @@ private slots:
         row("empty port is default", "http://h:/x", true, "3|http|h|80|||/x|");
         row("ftp, escaped credentials", "ftp://an%40na:se%3Acret@ftp.example.com/pub/f.zip", true,
             "1|ftp|ftp.example.com|21|an@na|se:cret|/pub/f.zip|");
+        row("empty user, password only", "http://:pw@h/x", true, "3|http|h|80||pw|/x|");
         row("utf-8 escapes", "http://h/a%20b/c%C3%A4.txt", true,
             QString::fromUtf8("3|http|h|80|||/a b/cä.txt|"));
         row("latin-1 escape", "http://h/%E4", true, QString::fromUtf8("3|http|h|80|||/ä|"));
